@@ -19,6 +19,7 @@ ENCODING = "encoding 'SQL_ASCII' locale 'C' template template0"
 # The tests may kill servers; the machine may not end. Small, since many of them run beside each other.
 CHEAP = """
 listen_addresses = '127.0.0.1'
+unix_socket_directories = ''
 fsync = off
 full_page_writes = off
 shared_buffers = 32MB
@@ -112,7 +113,7 @@ class Node(ServerOfATest):
         super().__init__(f"postgresql://postgres:{PASSWORD}@127.0.0.1:{self.port}", folder)
         subprocess.run(["cp", "-a", template / "data", self.data], check=True)
         with open(f"{self.data}/postgresql.conf", "a", encoding="ascii") as file:
-            file.write(f"{CHEAP}port = {self.port}\nunix_socket_directories = '{folder}'\n{settings}")
+            file.write(f"{CHEAP}port = {self.port}\n{settings}")
 
     def ask(self, sql, values=None, database="postgres"):
         return self.query(f"{self.uri}/{database}", sql, values)
